@@ -20,6 +20,7 @@ using namespace peru::net;
 using tests::text;
 
 constexpr const char* kSlowHost = "slow.invalid";
+constexpr const char* kMixedHost = "mixed.invalid";
 
 // Look-ups of the slow host wait until it is released.
 struct SGate {
@@ -65,6 +66,14 @@ getaddrinfo(const char* node, const char* service, const addrinfo* hints, addrin
     }
     using Function = int (*)(const char*, const char*, const addrinfo*, addrinfo**);
     static const auto s_next = reinterpret_cast<Function>(::dlsym(RTLD_NEXT, "getaddrinfo"));
+    if (node && std::string(node) == kMixedHost) {
+        // The elements are allocated one by one, so lists can be joined.
+        for (const char* address : {"10.0.0.1", "10.0.0.2", "fe80::1%lo", "10.0.0.3"}) {
+            if (const int error = s_next(address, service, hints, found)) return error;
+            while (*found) found = &(*found)->ai_next;
+        }
+        return 0;
+    }
     return s_next(node, service, hints, found);
 }
 
@@ -113,23 +122,40 @@ TEST(NetLookUp, ProxiesOfTheDesktop) {
         const P<IURI> proxy = createProxyManager(port)->getProxy(make<CURI>(target));
         return proxy ? text(proxy->getAsString()) : "direct";
     };
-    const struct {
-        const char* proxies;
-        const char* found;
-    } cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
         {"http://proxy:3128 direct://", "http://proxy:3128"},
         {"socks://proxy:1 https://proxy:2 http://me:word@proxy", "http://me:word@proxy:81"},
         {"direct:// http://proxy:3128", "direct"},
         {"", "direct"},
     };
-    for (const auto& each : cases) {
-        g_desktopProxies = each.proxies;
-        EXPECT_EQ(find("http://example.org/", 81), each.found) << each.proxies;
+    for (const auto& [proxies, found] : cases) {
+        g_desktopProxies = proxies;
+        EXPECT_EQ(find("http://example.org/", 81), found) << proxies;
     }
     g_desktopProxies = "http://proxy:3128";
     for (const char* direct : {"http://localhost/", "http://127.0.0.1/", "http://www.example.net/"})
         EXPECT_EQ(find(direct, 80), "direct") << direct;
     g_desktopProxies.clear();
+}
+
+TEST(NetLookUp, AddressesAlternateBetweenTheFamilies) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"http://mixed.invalid/", "10.0.0.1:80 [fe80::1%lo]:80 10.0.0.2:80 10.0.0.3:80 "},
+        {"tcp://mixed.invalid:65535", "10.0.0.1:65535 [fe80::1%lo]:65535 10.0.0.2:65535 10.0.0.3:65535 "},
+        {"UDP://10.0.0.1:0", "10.0.0.1:0 "},
+        {"tcp://10.0.0.1", ""},
+        {"tcp://10.0.0.1:65536", ""},
+        {"http://10.0.0.1", "10.0.0.1:80 "},
+        {"http://:80", ""},
+    };
+    for (const auto& [uri, expected] : cases) {
+        const P<INetNameResolution> resolution = getNetNameResolverManager()->start(make<CURI>(uri));
+        EXPECT_TRUE(resolution->isDone({30'000, nullptr}));
+        std::string found;
+        for (const P<INetAddress>& address : resolution->getAddresses())
+            found += text(address->getAsString()) + " ";
+        EXPECT_EQ(found, expected) << uri;
+    }
 }
 
 TEST(NetLookUp, CancelDuringTheLookUpOfAName) {

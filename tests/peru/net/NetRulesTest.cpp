@@ -17,30 +17,33 @@ using tests::errorOf;
 using tests::text;
 
 TEST(Net, IPAddresses) {
-    const struct {
-        const char* text;
-        const char* canonical;
-        bool loopback = false;
-    } cases[] = {
-        {"192.168.0.1", "192.168.0.1"},
+    const std::tuple<const char*, const char*, bool> cases[] = {
+        {"192.168.0.1", "192.168.0.1", false},
         {"127.0.0.1", "127.0.0.1", true},
         {"::1", "::1", true},
         {"[::1]", "::1", true},
-        {"2001:DB8:0:0::1", "2001:db8::1"},
+        {"2001:DB8:0:0::1", "2001:db8::1", false},
         {"::ffff:127.1.2.3", "::ffff:127.1.2.3", true},
-        {"fe80::1%1", "fe80::1%lo"},
+        {"::ffff:128.0.0.1", "::ffff:128.0.0.1", false},
+        {"fe80::1%1", "fe80::1%lo", false},
     };
-    for (const auto& example : cases) {
-        const CIPAddress address(example.text);
+    for (const auto& [given, canonical, loopback] : cases) {
+        const CIPAddress address(given);
         const std::string printed = text(address.getAsString());
-        EXPECT_EQ(printed, example.canonical);
-        EXPECT_EQ(address.isLoopback(), example.loopback) << printed;
+        EXPECT_EQ(printed, canonical);
+        EXPECT_EQ(address.isLoopback(), loopback) << printed;
         EXPECT_TRUE(address.equals(make<CIPAddress>(printed.c_str())));
     }
     for (const char* bad :
          {"", "1.2.3", "1.2.3.256", "1.2.3.4 ", "::1::", "[1.2.3.4]", "[::1", "fe80::1%none", "a.b"})
         EXPECT_EQ(errorOf<CParseError>([&] { CIPAddress address(bad); }), "Error parsing IP address.") << bad;
+    EXPECT_THROW(CIPAddress(CString::fromUTF8(std::string("1.2.3.4\0", 8))), CParseError);
     EXPECT_EQ(text(CTCPAddress(make<CIPAddress>("::1"), 80).getAsString()), "[::1]:80");
+    const std::array<uint8_t, 17> bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
+    for (const size_t size : {0u, 3u, 5u, 15u, 17u})
+        EXPECT_THROW(CIPAddress(std::span(bytes.data(), size)), CInvalidArgError) << size;
+    EXPECT_EQ(text(CIPAddress(std::span(bytes.data(), 4)).getAsString()), "1.2.3.4");
+    EXPECT_EQ(text(CIPAddress(std::span(bytes.data(), 16)).getAsString()), "102:304:506:708:90a:b0c:d0e:f10");
 }
 
 TEST(Net, HostsOfURIs) {
@@ -50,8 +53,9 @@ TEST(Net, HostsOfURIs) {
         {"http://m\xC3\xBCnchen.example/", "xn--mnchen-3ya.example"},
         {"http://a%0D%0Ab/", ""}, // would begin another line of a request's head
         {"http://a%20b/", ""},
+        {"http://[::1%0D%0Ab]/", ""},
         {"http://a%7Fb/", ""},
-        {"http://a%FFb/", ""},
+        {"http://a%80b/", ""},
         {"file:///a", ""},
     };
     for (const auto& [uri, host] : cases)
@@ -59,10 +63,8 @@ TEST(Net, HostsOfURIs) {
 }
 
 TEST(Net, ProxyTexts) {
-    const struct {
-        const char* text;
-        const char* uri; // null for none
-    } cases[] = {
+    const std::pair<const char*, const char*> cases[] = {
+        // null for none
         {"proxy", "http://proxy:8080"},
         {" proxy:3128 ", "http://proxy:3128"},
         {"HTTP://me:pass@proxy/", "http://me:pass@proxy:8080"},
@@ -71,25 +73,23 @@ TEST(Net, ProxyTexts) {
         {"socks://proxy:1", nullptr},
         {"direct://", nullptr},
         {"proxy:none", nullptr},
-        {"proxy:70000", nullptr},
+        {"proxy:65535", "http://proxy:65535"},
+        {"proxy:65536", nullptr},
+        {"proxy:0", nullptr},
         {"", nullptr},
     };
-    for (const auto& example : cases) {
-        const P<IURI> uri = parseProxy(example.text);
-        EXPECT_EQ(uri ? text(uri->getAsString()) : "none", example.uri ? example.uri : "none")
-            << example.text;
+    for (const auto& [given, expected] : cases) {
+        const P<IURI> uri = parseProxy(given);
+        EXPECT_EQ(uri ? text(uri->getAsString()) : "none", expected ? expected : "none") << given;
     }
 }
 
 TEST(Net, ProxyExceptions) {
-    const struct {
-        const char* list;
-        const char* target;
-        bool bypassed;
-    } cases[] = {
+    const std::tuple<const char*, const char*, bool> cases[] = {
         {"example.org", "http://example.org/", true},
         {"example.org", "http://www.Example.ORG./", true},
         {"example.org", "http://badexample.org/", false},
+        {"example.org.", "http://example.org/", true},
         {"a.b;.example.org", "http://www.example.org/", true},
         {"*.example.org", "http://www.example.org:81/", true},
         {"example.org:80", "http://example.org/", true},
@@ -106,16 +106,12 @@ TEST(Net, ProxyExceptions) {
         {"10.0.0.0/40,10.0.0.0/x, ,:,/", "http://10.0.0.1/", false},
         {"", "http://example.org/", false},
     };
-    for (const auto& example : cases)
-        EXPECT_EQ(isBypassed(example.list, make<CURI>(example.target)), example.bypassed)
-            << example.list << " " << example.target;
+    for (const auto& [list, target, bypassed] : cases)
+        EXPECT_EQ(isBypassed(list, make<CURI>(target)), bypassed) << list << " " << target;
 }
 
 TEST(Net, ErrorTexts) {
-    const struct {
-        int code;
-        const char* text;
-    } cases[] = {
+    const std::pair<int, const char*> cases[] = {
         {EHOSTUNREACH, "No route to remote host (code="},
         {EHOSTDOWN, "The remote host is not available (code="},
         {ECONNRESET, "The connection was closed by the remote host (code="},
